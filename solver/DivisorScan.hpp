@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace acm {
+
+// Every i in 1...count, ascending, with count % i == 0 or root % i == 0: the
+// candidate list of the divisor scan, produced from the divisors of count and
+// of root instead of a loop over the whole range. count == 0 gives an empty
+// list.
+std::vector<std::uint64_t> scanDivisors(std::uint64_t count, std::uint64_t root);
+
+// All positive divisors of n, ascending; n == 0 gives an empty list.
+std::vector<std::uint64_t> divisorsOf(std::uint64_t n);
+
+}  // namespace acm
