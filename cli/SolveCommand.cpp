@@ -1,0 +1,104 @@
+#include "cli/SolveCommand.hpp"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "cli/TerminalMath.hpp"
+#include "core/Localizer.hpp"
+#include "core/NoluInputManager.hpp"
+#include "history/CalculationLatex.hpp"
+#include "solver/NoluACMethod.hpp"
+
+namespace acm {
+namespace {
+
+// The fields a, b and c carry the tags 1, 2 and 3, as on the input screen.
+constexpr int kTagA = 1, kTagB = 2, kTagC = 3;
+
+const char* fieldName(int tag) {
+  switch (tag) {
+    case kTagA: return "a";
+    case kTagB: return "b";
+    case kTagC: return "c";
+  }
+  return "?";
+}
+
+std::string dumpJson(const nlohmann::ordered_json& json) {
+  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void writeJson(const SolveResult& result, const SolveOptions& options, std::ostream& out) {
+  nlohmann::ordered_json json;
+  if (const auto* error = std::get_if<SolveError>(&result)) {
+    json["ok"] = false;
+    json["errorKey"] = error->errorKey;
+    json["tag"] = error->tag ? nlohmann::ordered_json(*error->tag) : nlohmann::ordered_json(nullptr);
+  } else {
+    const auto& solved = std::get<SolveSuccess>(result);
+    json["ok"] = true;
+    auto& steps = json["steps"] = nlohmann::ordered_json::array();
+    for (const auto& step : solved.solutionSteps) {
+      steps.push_back({{"title", step.at("title")}, {"latexString", step.at("latexString")}});
+    }
+    json["a"] = solved.a;
+    json["b"] = solved.b;
+    json["c"] = solved.c;
+    json["withFraction"] = solved.withFraction;
+    auto line = calculationLatexLine(options.texts[0], options.texts[1], options.texts[2]);
+    json["latexLine"] = line ? nlohmann::ordered_json(*line) : nlohmann::ordered_json(nullptr);
+  }
+  out << dumpJson(json) << '\n';
+}
+
+void writeLatex(const SolveSuccess& solved, std::ostream& out) {
+  for (const auto& step : solved.solutionSteps) {
+    if (!step.at("title").empty()) out << "% " << step.at("title") << '\n';
+    out << step.at("latexString") << '\n';
+  }
+}
+
+void writeText(const SolveSuccess& solved, bool colour, std::ostream& out) {
+  bool firstStep = true;
+  for (const auto& step : solved.solutionSteps) {
+    const auto& title = step.at("title");
+    if (!title.empty()) {
+      if (!firstStep) out << '\n';
+      out << (colour ? "\x1b[1m" + title + "\x1b[0m" : title) << '\n';
+    }
+    firstStep = false;
+    std::istringstream lines(terminalMath(step.at("latexString"), colour));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) out << "  " << line << '\n';
+    }
+  }
+}
+
+}  // namespace
+
+int runSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
+  NoluStringOutput output;
+  NoluInputManager inputManager(output);
+  NoluACMethod solver(output, inputManager);
+  output.reset();
+  SolveResult result =
+      solver.solve(options.texts[0], kTagA, options.texts[1], kTagB, options.texts[2], kTagC);
+
+  if (options.format == SolveFormat::json) {
+    writeJson(result, options, out);
+    return std::holds_alternative<SolveError>(result) ? 1 : 0;
+  }
+  if (const auto* error = std::get_if<SolveError>(&result)) {
+    const std::string message = Localizer::english().text(error->errorKey);
+    if (error->tag) err << "Error in field " << fieldName(*error->tag) << ": " << message << '\n';
+    else err << "Error: " << message << '\n';
+    return 1;
+  }
+  const auto& solved = std::get<SolveSuccess>(result);
+  if (options.format == SolveFormat::latex) writeLatex(solved, out);
+  else writeText(solved, options.colour, out);
+  return 0;
+}
+
+}  // namespace acm
