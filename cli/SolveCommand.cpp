@@ -40,7 +40,7 @@ void writeJson(const SolveResult& result, const SolveOptions& options, std::ostr
     json["ok"] = true;
     auto& steps = json["steps"] = nlohmann::ordered_json::array();
     for (const auto& step : solved.solutionSteps) {
-      steps.push_back({{"title", step.at("title")}, {"latexString", step.at("latexString")}});
+      steps.push_back({{"title", step.title}, {"latexString", step.latexString}});
     }
     json["a"] = solved.a;
     json["b"] = solved.b;
@@ -54,21 +54,21 @@ void writeJson(const SolveResult& result, const SolveOptions& options, std::ostr
 
 void writeLatex(const SolveSuccess& solved, std::ostream& out) {
   for (const auto& step : solved.solutionSteps) {
-    if (!step.at("title").empty()) out << "% " << step.at("title") << '\n';
-    out << step.at("latexString") << '\n';
+    if (!step.title.empty()) out << "% " << step.title << '\n';
+    out << step.latexString << '\n';
   }
 }
 
 void writeText(const SolveSuccess& solved, bool colour, std::ostream& out) {
   bool firstStep = true;
   for (const auto& step : solved.solutionSteps) {
-    const auto& title = step.at("title");
+    const auto& title = step.title;
     if (!title.empty()) {
       if (!firstStep) out << '\n';
       out << (colour ? "\x1b[1m" + title + "\x1b[0m" : title) << '\n';
     }
     firstStep = false;
-    std::istringstream lines(terminalMath(step.at("latexString"), colour));
+    std::istringstream lines(terminalMath(step.latexString, colour));
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty()) out << "  " << line << '\n';
     }

@@ -141,7 +141,7 @@ void NoluInputManager::expandDecimals() {
   for (const auto& [field, entry] : expanded) {
     const std::string prefix = replacingAll(inputTemplate(field), "%0", "");
     for (auto& step : outputHelper.solutionSteps) {
-      std::string& latex = step["latexString"];
+      std::string& latex = step.latexString;
       if (!latex.starts_with(prefix)) continue;
       replaceAll(latex, "\n", " = ");
       latex += entry + " " + unitLatexOfInput(field);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +11,14 @@
 
 namespace acm {
 
-// One step of a solution: its "title" and its "latexString". An empty title
-// continues the previous step.
-using SolutionStep = std::map<std::string, std::string>;
+// One step of a solution: the record of the two texts "title" and
+// "latexString". An empty title continues the previous step.
+struct SolutionStep {
+  std::string title;
+  std::string latexString;
 
-SolutionStep makeStep(std::string title, std::string latexString);
+  bool operator==(const SolutionStep&) const = default;
+};
 
 // The collector of the current calculation's steps, and the LaTeX writing of
 // numbers that every step writer shares. One collector serves all writers of
@@ -34,7 +36,7 @@ class NoluStringOutput {
     solutionStepCounter = 0;
   }
   void append(std::string title, std::string latexString) {
-    solutionSteps.push_back(makeStep(std::move(title), std::move(latexString)));
+    solutionSteps.push_back({std::move(title), std::move(latexString)});
   }
   std::string localized(const std::string& key, std::string_view comment = {}) const {
     return localizer->text(key, comment);

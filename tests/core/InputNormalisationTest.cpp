@@ -18,7 +18,7 @@ class Normalisation : public ::testing::Test {
   }
   std::vector<std::pair<std::string, std::string>> steps() const {
     std::vector<std::pair<std::string, std::string>> list;
-    for (const auto& step : output.solutionSteps) list.emplace_back(step.at("title"), step.at("latexString"));
+    for (const auto& step : output.solutionSteps) list.emplace_back(step.title, step.latexString);
     return list;
   }
 
@@ -121,11 +121,11 @@ TEST(VariablesMode, OneStepPerQuantityWithUnits) {
                                      .topic = "motion"});
   ASSERT_TRUE(result.inputs);
   ASSERT_EQ(output.solutionSteps.size(), 3u);
-  EXPECT_EQ(output.solutionSteps[0].at("latexString"),
+  EXPECT_EQ(output.solutionSteps[0].latexString,
             "\\vec{v} = 0.5 \\frac{m}{s} = \\frac{0.5 \\cdot 10}{1 \\cdot 10} = \\frac{5}{10} \\frac{m}{s}");
-  EXPECT_EQ(output.solutionSteps[1].at("latexString"), "t = 2 \n");
-  EXPECT_EQ(output.solutionSteps[1].at("title"), "");
-  EXPECT_EQ(output.solutionSteps[2].at("title"), "Cancel");
+  EXPECT_EQ(output.solutionSteps[1].latexString, "t = 2 \n");
+  EXPECT_EQ(output.solutionSteps[1].title, "");
+  EXPECT_EQ(output.solutionSteps[2].title, "Cancel");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ using Steps = std::vector<std::pair<std::string, std::string>>;
 
 Steps pairs(const std::vector<SolutionStep>& steps) {
   Steps list;
-  for (const auto& step : steps) list.emplace_back(step.at("title"), step.at("latexString"));
+  for (const auto& step : steps) list.emplace_back(step.title, step.latexString);
   return list;
 }
 
@@ -213,7 +213,7 @@ TEST(Solver, CalculationsInARowDoNotMix) {
   auto first = calculator.solved("1", "5", "6");
   auto second = calculator.solved("1", "1", "1");
   EXPECT_EQ(second.solutionSteps.size(), 3u);
-  EXPECT_EQ(second.solutionSteps[1].at("title"), "Step 1    Your Input");
+  EXPECT_EQ(second.solutionSteps[1].title, "Step 1    Your Input");
 }
 
 }  // namespace

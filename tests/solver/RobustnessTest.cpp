@@ -31,7 +31,7 @@ void expectSoundOutcome(const std::string& a, const std::string& b, const std::s
   const auto& steps = std::get<SolveSuccess>(result).solutionSteps;
   ASSERT_FALSE(steps.empty());
   for (const auto& step : steps) {
-    std::string latex = replacingAll(step.at("latexString"), "\\infty", "");
+    std::string latex = replacingAll(step.latexString, "\\infty", "");
     EXPECT_EQ(latex.find("nan"), std::string::npos) << a << " | " << b << " | " << c << ": " << latex;
     EXPECT_EQ(latex.find("NaN"), std::string::npos) << a << " | " << b << " | " << c << ": " << latex;
     EXPECT_EQ(latex.find("inf"), std::string::npos) << a << " | " << b << " | " << c << ": " << latex;
