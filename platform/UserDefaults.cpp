@@ -1,0 +1,233 @@
+#include "platform/UserDefaults.hpp"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace acm {
+namespace {
+
+constexpr const char* kDatabaseFileName = "acmethod.sqlite3";
+// Long enough for another process's write, including its fsync, to finish.
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS user_defaults ("
+    " device TEXT NOT NULL,"
+    " key TEXT NOT NULL,"
+    " value BLOB NOT NULL,"
+    " PRIMARY KEY (device, key)"
+    ") WITHOUT ROWID";
+constexpr const char* kSelectValue = "SELECT value FROM user_defaults WHERE device = ?1 AND key = ?2";
+constexpr const char* kUpsertValue =
+    "INSERT INTO user_defaults (device, key, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (device, key) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteValue = "DELETE FROM user_defaults WHERE device = ?1 AND key = ?2";
+
+// Leaves a cached statement ready for its next call and, for a read, ends
+// the read transaction, which would otherwise keep its snapshot (and stop
+// checkpoints) until the next call.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+  // SQLite reads a null pointer as SQL NULL even with a zero length, which
+  // the NOT NULL columns refuse; empty text and blobs need a real address.
+  bool bindText(int index, std::string_view text) {
+    return sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+  }
+  bool bindBlob(int index, std::string_view bytes) {
+    return sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC) == SQLITE_OK;
+  }
+  int step() { return sqlite3_step(statement_); }
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// Switching to WAL needs the file to itself for a moment. While another
+// process is creating the database SQLite answers SQLITE_BUSY, or the old
+// mode, without consulting the busy handler, so this waits by itself, as
+// long as the busy timeout would. The answer names the mode now in force.
+bool enableWriteAheadLog(sqlite3* db) {
+  constexpr int kPauseMilliseconds = 5;
+  for (int waited = 0;; waited += kPauseMilliseconds) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+    const int stepped = sqlite3_step(statement);
+    bool enabled = false;
+    if (stepped == SQLITE_ROW) {
+      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      enabled = mode && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(statement);
+    if (enabled) return true;
+    if ((stepped != SQLITE_ROW && stepped != SQLITE_BUSY) || waited >= kBusyTimeoutMilliseconds) return false;
+    sqlite3_sleep(kPauseMilliseconds);
+  }
+}
+
+void report(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+}  // namespace
+
+std::shared_ptr<DefaultsDatabase> DefaultsDatabase::open(const std::filesystem::path& dataDirectory, std::string* error) {
+  std::error_code directoryError;
+  std::filesystem::create_directories(dataDirectory, directoryError);
+  if (directoryError) {
+    report(error, "cannot create the data directory " + dataDirectory.string() + ": " + directoryError.message());
+    return nullptr;
+  }
+  const std::filesystem::path path = dataDirectory / kDatabaseFileName;
+
+  // FULLMUTEX keeps SQLite itself consistent for anyone using handle()
+  // alongside this object's own calls.
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  // Owns the connection until the object does, so every failure below closes it.
+  std::shared_ptr<DefaultsDatabase> database(new DefaultsDatabase(db, path));
+  const auto fail = [&](const char* stage) {
+    report(error, "cannot open the user-defaults database " + path.string() + " (" + stage + "): " +
+                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(opened)));
+    return nullptr;
+  };
+  if (opened != SQLITE_OK) return fail("open");
+  sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  // The pragmas are the first statements to read the file, so a file that
+  // is not a database is found here.
+  if (!enableWriteAheadLog(db)) return fail("journal mode");
+  // In WAL mode FULL syncs the log at every commit: a write that returned
+  // survives a power loss, not only a crash of the process.
+  if (!execute(db, "PRAGMA synchronous=FULL")) return fail("synchronous");
+  if (!execute(db, kCreateTable)) return fail("schema");
+  for (auto [sql, statement] : {std::pair{kSelectValue, &database->readStatement_},
+                                {kUpsertValue, &database->writeStatement_},
+                                {kDeleteValue, &database->removeStatement_}}) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) return fail("statements");
+  }
+  return database;
+}
+
+DefaultsDatabase::~DefaultsDatabase() {
+  sqlite3_finalize(readStatement_);
+  sqlite3_finalize(writeStatement_);
+  sqlite3_finalize(removeStatement_);
+  sqlite3_close(db_);
+}
+
+std::optional<std::string> DefaultsDatabase::read(std::string_view device, std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  StatementUse use(readStatement_);
+  if (!use.bindText(1, device) || !use.bindText(2, key)) return std::nullopt;
+  if (use.step() != SQLITE_ROW) return std::nullopt;
+  const void* bytes = sqlite3_column_blob(use.get(), 0);
+  const int length = sqlite3_column_bytes(use.get(), 0);
+  if (!bytes || length <= 0) return std::string();
+  return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+bool DefaultsDatabase::write(std::string_view device, std::string_view key, std::string_view encoded) {
+  std::lock_guard lock(mutex_);
+  // A single statement in autocommit mode is its own transaction: it
+  // commits, synced, before step returns, and a failure rolls it back.
+  StatementUse use(writeStatement_);
+  if (!use.bindText(1, device) || !use.bindText(2, key) || !use.bindBlob(3, encoded)) return false;
+  return use.step() == SQLITE_DONE;
+}
+
+bool DefaultsDatabase::remove(std::string_view device, std::string_view key) {
+  std::lock_guard lock(mutex_);
+  StatementUse use(removeStatement_);
+  if (!use.bindText(1, device) || !use.bindText(2, key)) return false;
+  return use.step() == SQLITE_DONE;
+}
+
+std::optional<PropertyList> UserDefaults::object(std::string_view key) const {
+  assert(database_);
+  const auto encoded = database_->read(device_, key);
+  if (!encoded) return std::nullopt;
+  return PropertyList::fromBinary(*encoded);
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const {
+  const auto value = object(key);
+  if (!value || !value->string()) return std::nullopt;
+  return *value->string();
+}
+
+std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
+  const auto value = object(key);
+  return value ? value->integer() : std::nullopt;
+}
+
+std::optional<double> UserDefaults::real(std::string_view key) const {
+  const auto value = object(key);
+  return value ? value->real() : std::nullopt;
+}
+
+std::optional<bool> UserDefaults::boolean(std::string_view key) const {
+  const auto value = object(key);
+  return value ? value->boolean() : std::nullopt;
+}
+
+std::optional<PropertyList::Date> UserDefaults::date(std::string_view key) const {
+  const auto value = object(key);
+  return value ? value->date() : std::nullopt;
+}
+
+std::optional<PropertyList::Array> UserDefaults::array(std::string_view key) const {
+  auto value = object(key);
+  if (!value || !value->array()) return std::nullopt;
+  return *value->array();
+}
+
+std::optional<PropertyList::Dictionary> UserDefaults::dictionary(std::string_view key) const {
+  auto value = object(key);
+  if (!value || !value->dictionary()) return std::nullopt;
+  return *value->dictionary();
+}
+
+bool UserDefaults::set(std::string_view key, const PropertyList& value) {
+  assert(database_);
+  const std::string encoded = value.toBinary();
+  if (encoded.empty()) return false;
+  return database_->write(device_, key, encoded);
+}
+
+bool UserDefaults::remove(std::string_view key) {
+  assert(database_);
+  return database_->remove(device_, key);
+}
+
+std::filesystem::path defaultDataDirectory() {
+  const auto variable = [](const char* name) -> std::string {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  };
+  if (const std::filesystem::path dataHome = variable("XDG_DATA_HOME"); dataHome.is_absolute()) {
+    return dataHome / "acmethod";
+  }
+  if (const std::string home = variable("HOME"); !home.empty()) {
+    return std::filesystem::path(home) / ".local" / "share" / "acmethod";
+  }
+  return std::filesystem::path(".") / "acmethod-data";
+}
+
+}  // namespace acm
