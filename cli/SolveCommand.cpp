@@ -7,6 +7,7 @@
 #include "cli/TerminalMath.hpp"
 #include "core/Localizer.hpp"
 #include "core/NoluInputManager.hpp"
+#include "history/CalcManager.hpp"
 #include "history/CalculationLatex.hpp"
 #include "solver/NoluACMethod.hpp"
 
@@ -75,29 +76,49 @@ void writeText(const SolveSuccess& solved, bool colour, std::ostream& out) {
   }
 }
 
+bool saveToHistory(const SolveOptions& options, std::ostream& err) {
+  std::string error;
+  auto database = DefaultsDatabase::open(*options.saveToDataDirectory, &error);
+  if (!database) {
+    err << "Cannot open the history store: " << error << '\n';
+    return false;
+  }
+  auto manager = CalcManager::shared(database, options.device);
+  if (!buildCalculation(*manager, options.texts[0], options.texts[1], options.texts[2])) {
+    err << "The calculation could not be added to the history.\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
+  const Localizer& localizer = Localizer::forLanguage(options.language);
   NoluStringOutput output;
+  output.localizer = &localizer;
   NoluInputManager inputManager(output);
   NoluACMethod solver(output, inputManager);
   output.reset();
   SolveResult result =
       solver.solve(options.texts[0], kTagA, options.texts[1], kTagB, options.texts[2], kTagC);
 
+  const bool solved = std::holds_alternative<SolveSuccess>(result);
+  if (solved && options.saveToDataDirectory && !saveToHistory(options, err)) return 1;
+
   if (options.format == SolveFormat::json) {
     writeJson(result, options, out);
-    return std::holds_alternative<SolveError>(result) ? 1 : 0;
+    return solved ? 0 : 1;
   }
   if (const auto* error = std::get_if<SolveError>(&result)) {
-    const std::string message = Localizer::english().text(error->errorKey);
+    const std::string message = localizer.text(error->errorKey);
     if (error->tag) err << "Error in field " << fieldName(*error->tag) << ": " << message << '\n';
     else err << "Error: " << message << '\n';
     return 1;
   }
-  const auto& solved = std::get<SolveSuccess>(result);
-  if (options.format == SolveFormat::latex) writeLatex(solved, out);
-  else writeText(solved, options.colour, out);
+  const auto& solution = std::get<SolveSuccess>(result);
+  if (options.format == SolveFormat::latex) writeLatex(solution, out);
+  else writeText(solution, options.colour, out);
   return 0;
 }
 

@@ -1,4 +1,5 @@
-// The acmethod command: factors a·x² + b·x + c by the AC method.
+// The acmethod command: factors a·x² + b·x + c by the AC method, and shows
+// or repairs the history the app keeps.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -6,7 +7,10 @@
 #include <iostream>
 #include <map>
 
+#include "cli/HistoryCommand.hpp"
 #include "cli/SolveCommand.hpp"
+#include "platform/UserDefaults.hpp"
+#include "services/AppLanguage.hpp"
 
 namespace {
 
@@ -22,16 +26,41 @@ int main(int argc, char** argv) {
   CLI::App app{"Factors a·x² + b·x + c by the AC method and explains every step."};
   app.require_subcommand(1);
 
+  std::string dataDirectory = acm::defaultDataDirectory().string();
+  std::string device = "local";
+
   acm::SolveOptions solveOptions;
   std::vector<std::string> coefficients;
+  bool save = false;
   auto* solve = app.add_subcommand("solve", "Factor a quadratic; put -- before negative numbers");
   const std::map<std::string, acm::SolveFormat> formats = {
       {"text", acm::SolveFormat::text}, {"json", acm::SolveFormat::json}, {"latex", acm::SolveFormat::latex}};
   solve->add_option("--format", solveOptions.format, "Output: text for reading, json or latex")
       ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+  solve->add_flag("--save", save, "Add the calculation to the device's history, as the app does");
+  solve->add_option("--data-dir", dataDirectory, "Where the history is stored")->capture_default_str();
+  solve->add_option("--device", device, "Whose history (one browser is one device)")->capture_default_str();
   solve->add_option("coefficients", coefficients, "A B C: the typed texts of a, b and c, e.g. 1 5 6 or 1/2 -3 2π")
       ->expected(3)
       ->required();
+
+  acm::HistoryOptions historyOptions;
+  auto* history = app.add_subcommand("history", "Show or repair a device's history");
+  history->add_option("--data-dir", dataDirectory, "Where the history is stored")->capture_default_str();
+  history->add_option("--device", device, "Whose history (one browser is one device)")->capture_default_str();
+  history->require_subcommand(1);
+  history->add_subcommand("list", "List the entries, newest first, numbered from 1");
+  history->add_subcommand("clear", "Remove every entry");
+  history->add_subcommand("remove", "Remove entry N")
+      ->add_option("N", historyOptions.numbers, "Entry number as list shows it")
+      ->expected(1)
+      ->required()
+      ->check(CLI::PositiveNumber);
+  history->add_subcommand("move", "Move entry FROM so that it becomes entry TO")
+      ->add_option("FROM TO", historyOptions.numbers, "Entry numbers as list shows them")
+      ->expected(2)
+      ->required()
+      ->check(CLI::PositiveNumber);
 
   try {
     app.parse(argc, argv);
@@ -43,7 +72,16 @@ int main(int argc, char** argv) {
   if (*solve) {
     std::copy(coefficients.begin(), coefficients.end(), solveOptions.texts.begin());
     solveOptions.colour = wantsColour();
+    solveOptions.language = acm::processLanguageCode();
+    if (save) solveOptions.saveToDataDirectory = dataDirectory;
+    solveOptions.device = device;
     return acm::runSolve(solveOptions, std::cout, std::cerr);
+  }
+  if (*history) {
+    historyOptions.dataDirectory = dataDirectory;
+    historyOptions.device = device;
+    historyOptions.action = history->get_subcommands().front()->get_name();
+    return acm::runHistory(historyOptions, std::cout, std::cerr);
   }
   return 2;
 }
