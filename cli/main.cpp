@@ -7,7 +7,9 @@
 #include <iostream>
 #include <map>
 
+#include "cli/EventsCommand.hpp"
 #include "cli/HistoryCommand.hpp"
+#include "cli/ServeCommand.hpp"
 #include "cli/SolveCommand.hpp"
 #include "platform/UserDefaults.hpp"
 #include "services/AppLanguage.hpp"
@@ -62,6 +64,34 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::PositiveNumber);
 
+  acm::ServeOptions serveOptions;
+  serveOptions.webRoot = std::filesystem::path(ACMETHOD_SOURCE_DIR) / "web";
+  serveOptions.nodeModules = std::filesystem::path(ACMETHOD_SOURCE_DIR) / "node_modules";
+  std::string webRoot = serveOptions.webRoot.string(), nodeModules = serveOptions.nodeModules.string();
+  int graceSeconds = 60;
+  auto* serve = app.add_subcommand("serve", "Run the app in the browser");
+  serve->add_option("--host", serveOptions.host, "Address to listen on")->capture_default_str();
+  serve->add_option("--port", serveOptions.port, "Port to listen on (0 picks a free one)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--data-dir", dataDirectory, "Where the app keeps its data")->capture_default_str();
+  serve->add_option("--web-root", webRoot, "The page and its scripts")->capture_default_str();
+  serve->add_option("--node-modules", nodeModules, "Where the front-end packages are installed")->capture_default_str();
+  serve->add_option("--grace", graceSeconds, "Seconds an app instance outlives its page")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 86400));
+  serve->add_option("--max-instances", serveOptions.maxInstances, "App instances at most")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100000));
+
+  acm::EventsOptions eventsOptions;
+  std::string eventsDevice;
+  auto* events = app.add_subcommand("events", "List the analytics events the app logged, newest first");
+  events->add_option("--data-dir", dataDirectory, "Where the app keeps its data")->capture_default_str();
+  events->add_option("--device", eventsDevice, "Only this device's events");
+  events->add_option("--limit", eventsOptions.limit, "How many")->capture_default_str()->check(CLI::Range(1, 1000000));
+  events->add_flag("--json", eventsOptions.json, "One JSON object per line");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -76,6 +106,18 @@ int main(int argc, char** argv) {
     if (save) solveOptions.saveToDataDirectory = dataDirectory;
     solveOptions.device = device;
     return acm::runSolve(solveOptions, std::cout, std::cerr);
+  }
+  if (*serve) {
+    serveOptions.dataDirectory = dataDirectory;
+    serveOptions.webRoot = webRoot;
+    serveOptions.nodeModules = nodeModules;
+    serveOptions.grace = std::chrono::seconds(graceSeconds);
+    return acm::runServe(serveOptions, std::cout, std::cerr);
+  }
+  if (*events) {
+    eventsOptions.dataDirectory = dataDirectory;
+    if (!eventsDevice.empty()) eventsOptions.device = eventsDevice;
+    return acm::runEvents(eventsOptions, std::cout, std::cerr);
   }
   if (*history) {
     historyOptions.dataDirectory = dataDirectory;

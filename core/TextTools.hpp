@@ -44,4 +44,17 @@ inline std::vector<std::string> splitDroppingEmpty(std::string_view text, char s
   return pieces;
 }
 
+// The same with a separator of several bytes, such as "§" in UTF-8.
+inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) pieces.emplace_back(text.substr(start, end - start));
+    start = end + separator.size();
+  }
+  return pieces;
+}
+
 }  // namespace acm
