@@ -104,6 +104,10 @@ void CalculateViewController::didChangeSelection(TextField& field) {
   if (field.isFocused()) currentTextField = &field;
 }
 
+// A page can be closed at any moment, so the inputs are kept as they change
+// and not only when the screen goes away.
+void CalculateViewController::didChangeText(TextField&) { keepInputs(); }
+
 void CalculateViewController::tappedKeypadButtonWithValue(const std::string& title) {
   if (app_.isCalculationRunning || !currentTextField) return;
   TextField& field = *currentTextField;
@@ -129,6 +133,7 @@ void CalculateViewController::tappedKeypadButtonWithValue(const std::string& tit
   field.setText(text);
   caret = std::min(caret, utf8Length(text));
   field.setSelection({caret, caret});
+  keepInputs();
 }
 
 void CalculateViewController::tappedDeleteButton() {
@@ -145,6 +150,7 @@ void CalculateViewController::tappedDeleteButton() {
     field.setText(withoutRange(text, selection.start, selection.end));
     field.setSelection({selection.start, selection.start});
   }
+  keepInputs();
 }
 
 // ---- Calculating -------------------------------------------------------------------

@@ -53,6 +53,7 @@ class CalculateViewController : public LayoutViewController, private TextField::
   // TextField::Delegate
   void didBeginEditing(TextField& field) override;
   void didChangeSelection(TextField& field) override;
+  void didChangeText(TextField& field) override;
 
   AppContext& app_;
 };

@@ -43,6 +43,7 @@ void SolutionViewController::viewDidLoad() {
   tableView->setDataSource(this);
   tableView->setDelegate(this);
   shareButton->setImage("share");
+  shareButton->setHidden(solutionSteps.empty());
   updateTabItem();
   clearObserver_ = app_.notifications().addObserver(kClearNotification, [this] { clearSolution(); });
   tableView->reloadData();

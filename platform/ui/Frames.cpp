@@ -107,6 +107,14 @@ void ToolbarController::viewDidAppear(bool animated) {
   if (content_) content_->endAppearance(true, animated);
 }
 
+void ToolbarController::viewWillDisappear(bool animated) {
+  if (content_) content_->beginAppearance(false, animated);
+}
+
+void ToolbarController::viewDidDisappear(bool animated) {
+  if (content_) content_->endAppearance(false, animated);
+}
+
 // ---- Drawer -----------------------------------------------------------------------
 
 NavigationDrawerController::NavigationDrawerController(Ui& ui, std::string name, std::shared_ptr<ViewController> root,
@@ -182,6 +190,14 @@ void NavigationDrawerController::viewDidAppear(bool animated) {
   if (root_) root_->endAppearance(true, animated);
 }
 
+void NavigationDrawerController::viewWillDisappear(bool animated) {
+  if (root_) root_->beginAppearance(false, animated);
+}
+
+void NavigationDrawerController::viewDidDisappear(bool animated) {
+  if (root_) root_->endAppearance(false, animated);
+}
+
 // ---- Tabs --------------------------------------------------------------------------
 
 TabsController::TabsController(Ui& ui, std::string name, std::vector<std::shared_ptr<ViewController>> pages,
@@ -254,6 +270,14 @@ void TabsController::viewWillAppear(bool animated) {
 
 void TabsController::viewDidAppear(bool animated) {
   if (selected_ < pages_.size()) pages_[selected_]->endAppearance(true, animated);
+}
+
+void TabsController::viewWillDisappear(bool animated) {
+  if (selected_ < pages_.size()) pages_[selected_]->beginAppearance(false, animated);
+}
+
+void TabsController::viewDidDisappear(bool animated) {
+  if (selected_ < pages_.size()) pages_[selected_]->endAppearance(false, animated);
 }
 
 }  // namespace acm

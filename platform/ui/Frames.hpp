@@ -39,6 +39,8 @@ class ToolbarController : public ViewController {
 
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
 
  protected:
   std::shared_ptr<View> loadView() override;
@@ -67,6 +69,8 @@ class NavigationDrawerController : public ViewController {
 
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
 
  protected:
   std::shared_ptr<View> loadView() override;
@@ -95,6 +99,8 @@ class TabsController : public ViewController {
 
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
 
  protected:
   std::shared_ptr<View> loadView() override;

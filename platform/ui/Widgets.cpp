@@ -116,6 +116,7 @@ EventOutcome TextField::handleEvent(std::string_view event, const nlohmann::json
     setText(std::move(current));
     const size_t caret = range.start + utf8Length(inserted);
     setSelection({caret, caret});
+    if (delegate_) delegate_->didChangeText(*this);
     return EventOutcome::handled;
   }
   if (event == "select") {

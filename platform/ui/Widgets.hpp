@@ -78,6 +78,8 @@ class TextField : public View {
     virtual void didBeginEditing(TextField&) {}
     virtual void didEndEditing(TextField&) {}
     virtual void didChangeSelection(TextField&) {}
+    // After the person's edit changed the text.
+    virtual void didChangeText(TextField&) {}
   };
 
   TextField(Ui& ui, std::string id) : View(ui, std::move(id), "field") {}
