@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and solves an example quadratic.
+# Sets up what is missing, builds, and starts the app in the browser.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh release
 echo
-echo "Factoring x^2 + 5x + 6 by the AC method:"
+echo "Open the address below in a browser (Ctrl+C stops the app)."
+echo "The command line factors too: build/release/acmethod solve 1 5 6"
 echo
-build/release/acmethod solve 1 5 6
-echo
-echo "Try your own: build/release/acmethod solve [--format text|json|latex] [--] A B C"
+exec build/release/acmethod serve "$@"
