@@ -8,7 +8,7 @@ namespace {
 // A frame view of one of the kit's kinds, with style setters the frames use.
 class FrameView : public View {
  public:
-  FrameView(Ui& ui, std::string id, std::string kind) : View(ui, std::move(id), std::move(kind)) {}
+  FrameView(Ui& ui, std::string id, std::string_view kind) : View(ui, std::move(id), kind) {}
   void set(std::string_view key, nlohmann::json value) { setProperty(key, std::move(value)); }
 };
 

@@ -11,22 +11,22 @@ namespace acm {
 void Ui::assertOnQueue() const { assert(queue_.isCurrent() && "widgets change only on their main queue"); }
 
 std::string Ui::uniqueId(const std::string& base) const {
-  if (!views_.contains(base)) return base;
+  if (!views_.contains(std::string_view(base))) return base;
   for (int n = 2;; ++n) {
     std::string candidate = base + "~" + std::to_string(n);
-    if (!views_.contains(candidate)) return candidate;
+    if (!views_.contains(std::string_view(candidate))) return candidate;
   }
 }
 
-void Ui::registerView(View& view) { views_[view.id()] = &view; }
+void Ui::registerView(View& view) { views_[std::string_view(view.id())] = &view; }
 
 void Ui::unregisterView(View& view) {
-  auto found = views_.find(view.id());
+  auto found = views_.find(std::string_view(view.id()));
   if (found != views_.end() && found->second == &view) views_.erase(found);
 }
 
 View* Ui::find(const std::string& id) const {
-  auto found = views_.find(id);
+  auto found = views_.find(std::string_view(id));
   return found == views_.end() ? nullptr : found->second;
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/MainQueue.hpp"
@@ -64,7 +65,9 @@ class Ui {
 
  private:
   MainQueue& queue_;
-  std::unordered_map<std::string, View*> views_;
+  // Keyed by a view of each widget's own id, which lives as long as the
+  // widget is registered.
+  std::unordered_map<std::string_view, View*> views_;
   std::shared_ptr<WindowView> window_;
   std::set<View*> dirty_;
   std::vector<std::function<void(nlohmann::json&)>> pendingOps_;

@@ -15,7 +15,7 @@ nlohmann::json toJson(const Color& color) { return color.css(); }
 
 nlohmann::json toJson(const std::optional<Color>& color) { return color ? toJson(*color) : nlohmann::json(); }
 
-View::View(Ui& ui, std::string id, std::string kind) : ui_(ui), id_(ui.uniqueId(id)), kind_(std::move(kind)) {
+View::View(Ui& ui, std::string id, std::string_view kind) : ui_(ui), id_(ui.uniqueId(id)), kind_(kind) {
   ui_.registerView(*this);
 }
 
@@ -89,43 +89,44 @@ void View::markUnsent() {
 // ---- Properties --------------------------------------------------------------
 
 const nlohmann::json& View::property(std::string_view key) const {
-  for (const auto& [name, value] : properties_) {
-    if (name == key) return value;
+  for (const auto& entry : properties_) {
+    if (entry.key == key) return entry.value;
   }
   return kNull;
 }
 
 void View::setProperty(std::string_view key, nlohmann::json value) {
   ui_.assertOnQueue();
-  for (size_t i = 0; i < properties_.size(); ++i) {
-    if (properties_[i].first != key) continue;
-    if (properties_[i].second == value) return;
-    properties_[i].second = std::move(value);
-    if (!dirty_[i]) {
-      dirty_[i] = true;
+  for (auto& entry : properties_) {
+    if (entry.key != key) continue;
+    if (entry.value == value) return;
+    entry.value = std::move(value);
+    if (!entry.dirty) {
+      entry.dirty = true;
       ++dirtyCount_;
     }
     ui_.markDirty(*this);
     return;
   }
-  properties_.emplace_back(std::string(key), std::move(value));
-  dirty_.push_back(true);
+  // Most views end with a handful of properties; growing one at a time
+  // keeps a page's thousands of them from doubling their room.
+  properties_.reserve(properties_.size() + (properties_.size() < 4 ? 2 : 4));
+  properties_.push_back({key, std::move(value), true});
   ++dirtyCount_;
   ui_.markDirty(*this);
 }
 
 void View::setPropertyQuietly(std::string_view key, nlohmann::json value) {
-  for (size_t i = 0; i < properties_.size(); ++i) {
-    if (properties_[i].first != key) continue;
-    properties_[i].second = std::move(value);
-    if (dirty_[i]) {
-      dirty_[i] = false;
+  for (auto& entry : properties_) {
+    if (entry.key != key) continue;
+    entry.value = std::move(value);
+    if (entry.dirty) {
+      entry.dirty = false;
       --dirtyCount_;
     }
     return;
   }
-  properties_.emplace_back(std::string(key), std::move(value));
-  dirty_.push_back(false);
+  properties_.push_back({key, std::move(value), false});
 }
 
 int View::tag() const { return propertyOr("tag", 0); }
@@ -159,22 +160,20 @@ void View::setBackgroundColor(std::optional<Color> color) { setProperty("bg", to
 
 std::optional<Shadow> View::shadow() const {
   const auto& value = property("shadow");
-  if (!value.is_object()) return std::nullopt;
+  if (!value.is_array() || value.size() != 5) return std::nullopt;
   Shadow shadow;
-  shadow.opacity = value.value("opacity", 0.0);
-  shadow.offsetX = value.value("x", 0.0);
-  shadow.offsetY = value.value("y", 0.0);
-  shadow.radius = value.value("radius", 0.0);
+  shadow.opacity = value[1].get<double>();
+  shadow.offsetX = value[2].get<double>();
+  shadow.offsetY = value[3].get<double>();
+  shadow.radius = value[4].get<double>();
   return shadow;
 }
 
 void View::setShadow(std::optional<Shadow> shadow) {
   if (!shadow) return setProperty("shadow", nullptr);
-  setProperty("shadow", {{"color", toJson(shadow->color)},
-                         {"opacity", shadow->opacity},
-                         {"x", shadow->offsetX},
-                         {"y", shadow->offsetY},
-                         {"radius", shadow->radius}});
+  // An array, not an object: most views of a light page carry a shadow.
+  setProperty("shadow", nlohmann::json::array(
+                            {toJson(shadow->color), shadow->opacity, shadow->offsetX, shadow->offsetY, shadow->radius}));
 }
 
 std::optional<Rect> View::frame() const {
@@ -212,8 +211,10 @@ EventOutcome View::handleEvent(std::string_view event, const nlohmann::json&) {
 
 nlohmann::json View::node() {
   nlohmann::json properties = nlohmann::json::object();
-  for (const auto& [name, value] : properties_) properties[name] = value;
-  std::fill(dirty_.begin(), dirty_.end(), false);
+  for (auto& entry : properties_) {
+    properties[std::string(entry.key)] = entry.value;
+    entry.dirty = false;
+  }
   dirtyCount_ = 0;
   childrenDirty_ = false;
   sent_ = true;
@@ -229,10 +230,10 @@ nlohmann::json View::node() {
 
 nlohmann::json View::takeDirtyProperties() {
   nlohmann::json changed = nlohmann::json::object();
-  for (size_t i = 0; i < properties_.size(); ++i) {
-    if (!dirty_[i]) continue;
-    changed[properties_[i].first] = properties_[i].second;
-    dirty_[i] = false;
+  for (auto& entry : properties_) {
+    if (!entry.dirty) continue;
+    changed[std::string(entry.key)] = entry.value;
+    entry.dirty = false;
   }
   dirtyCount_ = 0;
   return changed;

@@ -37,14 +37,15 @@ enum class EventOutcome { handled, malformed };
 // node and the patch. Setters must run on the instance's main queue.
 class View : public std::enable_shared_from_this<View> {
  public:
-  View(Ui& ui, std::string id, std::string kind = "view");
+  // `kind` must be a string literal: views keep a view of it.
+  View(Ui& ui, std::string id, std::string_view kind = "view");
   virtual ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
   Ui& ui() const { return ui_; }
   const std::string& id() const { return id_; }
-  const std::string& kind() const { return kind_; }
+  std::string_view kind() const { return kind_; }
 
   // The tree.
   View* superview() const { return superview_; }
@@ -106,7 +107,8 @@ class View : public std::enable_shared_from_this<View> {
   virtual void markUnsent();
 
  protected:
-  // Stores a property; marks it dirty when it changed.
+  // Stores a property; marks it dirty when it changed. Keys are string
+  // literals: a page holds thousands of properties, so they are not copied.
   void setProperty(std::string_view key, nlohmann::json value);
   // Stores a value the browser already shows (a caret it moved), so nothing
   // is sent back.
@@ -130,11 +132,15 @@ class View : public std::enable_shared_from_this<View> {
 
   Ui& ui_;
   std::string id_;
-  std::string kind_;
+  std::string_view kind_;
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
-  std::vector<std::pair<std::string, nlohmann::json>> properties_;
-  std::vector<bool> dirty_;
+  struct Property {
+    std::string_view key;
+    nlohmann::json value;
+    bool dirty;
+  };
+  std::vector<Property> properties_;
   size_t dirtyCount_ = 0;
   bool childrenDirty_ = false;
   bool sent_ = false;

@@ -36,7 +36,7 @@ std::optional<size_t> indexField(const nlohmann::json& body, const char* key) {
 
 }  // namespace
 
-nlohmann::json toJson(const Font& font) { return {{"family", font.family}, {"size", font.size}}; }
+nlohmann::json toJson(const Font& font) { return nlohmann::json::array({font.family, font.size}); }
 
 void Label::setText(std::string text) {
   setProperty("runs", nullptr);

@@ -265,12 +265,12 @@ TEST(SolutionScreen, TitlesAndFormulasOfTheStepRows) {
   auto row = [&](size_t index) { return table.cellForRow({0, index}); };
   auto* boldTitle = dynamic_cast<Label*>(row(0)->subviews()[0]->subviews()[0].get());
   EXPECT_EQ(boldTitle->text(), "Step 1    Insert");
-  EXPECT_EQ(boldTitle->property("font")["family"], "Avenir-Heavy");
+  EXPECT_EQ(boldTitle->property("font")[0], "Avenir-Heavy");
   EXPECT_EQ(boldTitle->property("runs")[0]["bold"], true);
   EXPECT_TRUE(row(1)->subviews()[0]->isHidden()) << "a continuation has no title line";
   auto* plainTitle = dynamic_cast<Label*>(row(2)->subviews()[0]->subviews()[0].get());
   EXPECT_EQ(plainTitle->text(), "a #bold b");
-  EXPECT_EQ(plainTitle->property("font")["family"], "Avenir-Book");
+  EXPECT_EQ(plainTitle->property("font")[0], "Avenir-Book");
   auto* formula = dynamic_cast<LatexLabel*>(row(0)->subviews()[1]->subviews()[0].get());
   EXPECT_EQ(formula->latex(), "\\left(2\\right)\\left(3\\right)") << "polished before typesetting";
 }

@@ -17,7 +17,7 @@ describe('formulas', () => {
   test('typeset with KaTeX, with eqalign and a subscripted "?" the steps use', async () => {
     launchOnSolution([
       node('stack', 'steps', { axis: 'v', spacing: 8, cls: 'pad' }, [
-        node('label', 'step1', { text: '1. Find two numbers', font: { family: 'Avenir-Heavy', size: 16 } }),
+        node('label', 'step1', { text: '1. Find two numbers', font: ['Avenir-Heavy', 16] }),
         formula('eqalign', '\\begin{eqalign} a\\cdot c &= 6 \\\\ ?_1 + ?_2 &= 5 \\end{eqalign}'),
         formula('unknowns', '?_1\\cdot ?_2 = \\frac{3}{4}', { color: '#ff3b30ff' }),
         formula('wide', Array.from({ length: 20 }, (_, i) => `x_{${i}}`).join('+'), { scrollable: true, report: true }),

@@ -52,7 +52,7 @@ export function field(letter, p = {}) {
 export function inputPage({ fields = [field('a'), field('b'), field('c')] } = {}) {
   const [a, b, c] = fields;
   return node('view', 'input', { cls: 'screen calculate-screen' }, [
-    node('label', 'input/fill', { text: 'Fill in your given numbers:', a11y: 'fill-label', lines: 0, cls: 'fill-in', font: { family: 'Avenir-Book', size: 17 } }),
+    node('label', 'input/fill', { text: 'Fill in your given numbers:', a11y: 'fill-label', lines: 0, cls: 'fill-in', font: ['Avenir-Book', 17] }),
     node('view', 'input/equation', { cls: 'equation' }, [
       a,
       node('label', 'input/term1', { text: 'x² +', cls: 'equation-term' }),
@@ -71,20 +71,20 @@ export function solutionPage(content = []) {
 
 export function app({ pages = [inputPage(), solutionPage()], selected = 0, dark = false, overlays = [], open = false } = {}) {
   const holder = (id, slot, p = {}, c = undefined) => node('view', id, { slot, ...p }, c);
-  const toolbar = node('toolbar', 'toolbar', { title: 'AC Method', titleColor: LIGHT_TEXT, titleFont: { family: 'Avenir-Heavy', size: 20 }, bg: '#38786bff', titleFits: true }, [
+  const toolbar = node('toolbar', 'toolbar', { title: 'AC Method', titleColor: LIGHT_TEXT, titleFont: ['Avenir-Heavy', 20], bg: '#38786bff', titleFits: true }, [
     node('button', 'toolbar/menu', { image: 'menu', style: 'icon', tint: LIGHT_TEXT, slot: 'left', a11y: 'menu', label: 'Menu' }),
     node('button', 'toolbar/clear', { title: 'Clear', titleColor: LIGHT_TEXT, style: 'icon', slot: 'right', a11y: 'toolbarRemoveButton' }),
     holder('toolbar/content', 'content', {}, [
       node('tabs', 'tabs', { selected, indicator: '#f54336ff', stripBg: '#004d40ff', stripAt: 'top' }, [
         holder('tabs/strip', 'strip', {}, [
-          node('button', 'tabs/tab:0', { title: 'Input', titleColor: LIGHT_TEXT, font: { family: 'Avenir-Medium', size: 14 }, a11y: 'tab-input' }),
-          node('button', 'tabs/tab:1', { title: 'Result', titleColor: LIGHT_TEXT, font: { family: 'Avenir-Medium', size: 14 }, a11y: 'tab-result' }),
+          node('button', 'tabs/tab:0', { title: 'Input', titleColor: LIGHT_TEXT, font: ['Avenir-Medium', 14], a11y: 'tab-input' }),
+          node('button', 'tabs/tab:1', { title: 'Result', titleColor: LIGHT_TEXT, font: ['Avenir-Medium', 14], a11y: 'tab-result' }),
         ]),
         holder('tabs/pages', 'pages', {}, pages),
       ]),
     ]),
   ]);
-  const menu = node('toolbar', 'menuToolbar', { title: '  AC Method  ', titleColor: LIGHT_TEXT, titleFont: { family: 'Avenir-Heavy', size: 20 }, bg: '#00261aff', barHeight: 90, insetTop: 57 }, [
+  const menu = node('toolbar', 'menuToolbar', { title: '  AC Method  ', titleColor: LIGHT_TEXT, titleFont: ['Avenir-Heavy', 20], bg: '#00261aff', barHeight: 90, insetTop: 57 }, [
     holder('menuToolbar/content', 'content', {}, [
       node('view', 'menu', { cls: 'screen menu-screen', a11y: 'side-menu' }, [
         node('view', 'menu/history', { tappable: true, a11y: 'menu-history', cls: 'list-row' }, [node('label', 'menu/history/label', { text: 'History' })]),

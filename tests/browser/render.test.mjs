@@ -120,7 +120,7 @@ describe('taps', () => {
 describe('presented screens', () => {
   const sheet = node('modal', 'sheet', { style: 'formSheet', transition: 'coverVertical' }, [
     node('stack', 'sheet/content', { axis: 'v', cls: 'pad', spacing: 12 }, [
-      node('label', 'sheet/title', { text: 'Privacy', font: { family: 'Avenir-Heavy', size: 22 } }),
+      node('label', 'sheet/title', { text: 'Privacy', font: ['Avenir-Heavy', 22] }),
       node('label', 'sheet/text', { text: 'We keep your calculations on this device.' }),
       node('button', 'sheet/ok', { title: 'Accept', style: 'flat', bg: '#38786bff', titleColor: '#ffffffff', a11y: 'sheet-ok' }),
     ]),

@@ -16,12 +16,14 @@ function rgbaWithOpacity(hex, opacity) {
   return `rgba(${r}, ${g}, ${b}, ${+(a * opacity).toFixed(3)})`;
 }
 
+// A shadow comes as [color, opacity, x, y, radius].
 export function cssShadow(shadow) {
-  if (!shadow || typeof shadow !== 'object') return null;
-  const color = cssColor(shadow.color) ?? '#000000ff';
-  const opacity = finite(shadow.opacity, 0);
+  if (!Array.isArray(shadow)) return null;
+  const [colorValue, opacityValue, x, y, radius] = shadow;
+  const color = cssColor(colorValue) ?? '#000000ff';
+  const opacity = finite(opacityValue, 0);
   if (opacity <= 0) return null;
-  return `${finite(shadow.x, 0)}px ${finite(shadow.y, 0)}px ${finite(shadow.radius, 0) * 2}px ${rgbaWithOpacity(color, opacity)}`;
+  return `${finite(x, 0)}px ${finite(y, 0)}px ${finite(radius, 0) * 2}px ${rgbaWithOpacity(color, opacity)}`;
 }
 
 export function finite(value, fallback) {
@@ -47,8 +49,10 @@ const WEIGHTS = [
 
 const MONOSPACE = /^(courier|menlo|monaco|sfmono)/i;
 
-export function fontStyle(font) {
-  if (!font || typeof font !== 'object') return null;
+// A font comes as [family, size].
+export function fontStyle(fontValue) {
+  if (!Array.isArray(fontValue)) return null;
+  const font = { family: fontValue[0], size: fontValue[1] };
   const family = typeof font.family === 'string' ? font.family : '';
   const [base, variant = ''] = family.split('-', 2);
   const lower = variant.toLowerCase();
