@@ -50,6 +50,18 @@ const tableState = (page, i = 0) =>
     };
   }, i);
 
+// Waits until the list has stopped moving: a wheel scroll glides on for a
+// while, and a range read mid-glide is stale a moment later.
+async function scrollSettled(page) {
+  let last = -1;
+  for (let stableFor = 0; stableFor < 3; ) {
+    await page.waitForTimeout(80);
+    const now = await page.getByTestId('list').evaluate((t) => t.scrollTop);
+    stableFor = now === last ? stableFor + 1 : 0;
+    last = now;
+  }
+}
+
 describe('a table of 50,000 items', () => {
   test('keeps only the cells near the screen and reports the visible range wherever it scrolls', async () => {
     const { fixture } = env;
@@ -89,6 +101,7 @@ describe('a table of 50,000 items', () => {
       await move();
       // A wheel scroll may still be gliding: the report that counts is the
       // one for where the list came to rest.
+      await scrollSettled(page);
       let want;
       const report = await fixture.waitFor(
         async () => {
