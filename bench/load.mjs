@@ -4,7 +4,11 @@
 // 95th and 99th percentile), the round trip of a static asset measured in
 // the same run, errors, and the server's memory per live instance.
 //
-//   node bench/load.mjs [--devices 200] [--seconds 60] [--binary build/release/acmethod]
+// A device waits --pause milliseconds after each answer, as a person does
+// between taps (0: as fast as the server answers, which measures
+// throughput rather than latency).
+//
+//   node bench/load.mjs [--devices 200] [--seconds 60] [--pause 200] [--binary build/release/acmethod]
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import http from 'node:http';
@@ -18,6 +22,8 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, word, i, al
 const devices = Number(args.devices ?? 200);
 const seconds = Number(args.seconds ?? 60);
 const binary = args.binary ?? 'build/release/acmethod';
+const pause = Number(args.pause ?? 200);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const agent = new http.Agent({ keepAlive: true, maxSockets: devices + 8 });
 
@@ -113,9 +119,13 @@ async function drive(session) {
   };
   await send(session.field, 'focus');
   await send(session.field, 'select', { sel: [0, 0] });
+  // Devices start spread over one pause, as people do not tap in step.
+  await sleep(Math.random() * pause);
   while (Date.now() < deadline) {
     eventTimes.push((await send(session.key, 'tap')).ms);
+    if (pause) await sleep(pause);
     eventTimes.push((await send(session.del, 'tap')).ms);
+    if (pause) await sleep(pause);
   }
 }
 async function probeAssets() {
@@ -133,6 +143,7 @@ const assetMedian = percentile(assetTimes, 0.5);
 console.log(JSON.stringify({
   devices: live.length,
   seconds,
+  pauseMs: pause,
   events: eventTimes.length,
   errors,
   eventMs: { median: eventMedian, p95: percentile(eventTimes, 0.95), p99: percentile(eventTimes, 0.99) },

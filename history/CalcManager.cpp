@@ -78,10 +78,11 @@ bool CalcManager::saveCalculations() {
   return userDefaults_.set(kCalculationsKey, PropertyList(std::move(stored)));
 }
 
-bool CalcManager::saveCurrentCalculations() {
+bool CalcManager::saveCurrentCalculations(Durability durability) {
   bool saved = true;
   for (auto [key, record] : {std::pair{kCurrentKey, &currentCalculation_}, {kSelectedKey, &currentSelectedCalculation_}}) {
-    saved &= *record ? userDefaults_.set(key, PropertyList((*record)->asDictionary())) : userDefaults_.remove(key);
+    saved &= *record ? userDefaults_.set(key, PropertyList((*record)->asDictionary()), durability)
+                     : userDefaults_.remove(key);
   }
   return saved;
 }
@@ -128,10 +129,10 @@ bool CalcManager::migrateHistoryIfNeeded() {
   return userDefaults_.set(kVersionKey, PropertyList(kCurrentVersion)) && saved;
 }
 
-bool CalcManager::setCurrentCalculation(std::optional<Calculation> record) {
+bool CalcManager::setCurrentCalculation(std::optional<Calculation> record, Durability durability) {
   std::lock_guard lock(mutex_);
   currentCalculation_ = std::move(record);
-  return saveCurrentCalculations();
+  return saveCurrentCalculations(durability);
 }
 
 bool CalcManager::setCurrentSelectedCalculation(std::optional<Calculation> record) {

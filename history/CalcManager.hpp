@@ -43,13 +43,15 @@ class CalcManager {
   bool moveCalculation(size_t from, size_t to);
   bool clearCalculations();
   bool migrateHistoryIfNeeded();
-  bool setCurrentCalculation(std::optional<Calculation> record);
+  // The input screen keeps its texts with every key pressed; those writes
+  // may be relaxed (see Durability).
+  bool setCurrentCalculation(std::optional<Calculation> record, Durability durability = Durability::full);
   bool setCurrentSelectedCalculation(std::optional<Calculation> record);
 
  private:
   std::vector<Calculation> loadCalculations();
   bool saveCalculations();
-  bool saveCurrentCalculations();
+  bool saveCurrentCalculations(Durability durability = Durability::full);
   std::optional<Calculation> loadRecord(const char* key) const;
   bool resetStoredList();
 

@@ -143,13 +143,22 @@ std::optional<std::string> DefaultsDatabase::read(std::string_view device, std::
   return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
-bool DefaultsDatabase::write(std::string_view device, std::string_view key, std::string_view encoded) {
+bool DefaultsDatabase::write(std::string_view device, std::string_view key, std::string_view encoded,
+                             Durability durability) {
   std::lock_guard lock(mutex_);
+  // In WAL mode a NORMAL commit skips the sync but never damages the file;
+  // the connection goes back to FULL before anyone else writes.
+  const bool relaxed = durability == Durability::relaxed;
+  if (relaxed && !execute(db_, "PRAGMA synchronous=NORMAL")) return false;
   // A single statement in autocommit mode is its own transaction: it
   // commits, synced, before step returns, and a failure rolls it back.
-  StatementUse use(writeStatement_);
-  if (!use.bindText(1, device) || !use.bindText(2, key) || !use.bindBlob(3, encoded)) return false;
-  return use.step() == SQLITE_DONE;
+  bool written = false;
+  {
+    StatementUse use(writeStatement_);
+    written = use.bindText(1, device) && use.bindText(2, key) && use.bindBlob(3, encoded) && use.step() == SQLITE_DONE;
+  }
+  if (relaxed) execute(db_, "PRAGMA synchronous=FULL");
+  return written;
 }
 
 bool DefaultsDatabase::remove(std::string_view device, std::string_view key) {
@@ -204,11 +213,11 @@ std::optional<PropertyList::Dictionary> UserDefaults::dictionary(std::string_vie
   return *value->dictionary();
 }
 
-bool UserDefaults::set(std::string_view key, const PropertyList& value) {
+bool UserDefaults::set(std::string_view key, const PropertyList& value, Durability durability) {
   assert(database_);
   const std::string encoded = value.toBinary();
   if (encoded.empty()) return false;
-  return database_->write(device_, key, encoded);
+  return database_->write(device_, key, encoded, durability);
 }
 
 bool UserDefaults::remove(std::string_view key) {

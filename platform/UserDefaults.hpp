@@ -14,6 +14,12 @@ struct sqlite3_stmt;
 
 namespace acm {
 
+// How far a write must have reached when its call returns. `full`: on
+// disk, surviving a power cut. `relaxed`: handed to the operating system,
+// surviving a crash of the app but perhaps not of the machine; for values
+// that change with every key a person presses.
+enum class Durability { full, relaxed };
+
 // The database that holds every device's user defaults: one SQLite file in
 // WAL mode under the data directory. A write is durable when its call
 // returns; a crash at any moment loses at most the write in progress.
@@ -36,7 +42,8 @@ class DefaultsDatabase {
   std::optional<std::string> read(std::string_view device, std::string_view key) const;
   // Returns false when the write failed (disk full, database locked too
   // long); the previous value then stays.
-  bool write(std::string_view device, std::string_view key, std::string_view encoded);
+  bool write(std::string_view device, std::string_view key, std::string_view encoded,
+             Durability durability = Durability::full);
   // True also when there was nothing to remove.
   bool remove(std::string_view device, std::string_view key);
 
@@ -78,7 +85,7 @@ class UserDefaults {
 
   // False when the value cannot be encoded (see PropertyList::toBinary) or
   // the write failed; the previous value then stays.
-  bool set(std::string_view key, const PropertyList& value);
+  bool set(std::string_view key, const PropertyList& value, Durability durability = Durability::full);
   bool remove(std::string_view key);
 
   const std::string& device() const { return device_; }

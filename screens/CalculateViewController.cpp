@@ -106,7 +106,7 @@ void CalculateViewController::didChangeSelection(TextField& field) {
 
 // A page can be closed at any moment, so the inputs are kept as they change
 // and not only when the screen goes away.
-void CalculateViewController::didChangeText(TextField&) { keepInputs(); }
+void CalculateViewController::didChangeText(TextField&) { keepInputs(Durability::relaxed); }
 
 void CalculateViewController::tappedKeypadButtonWithValue(const std::string& title) {
   if (app_.isCalculationRunning || !currentTextField) return;
@@ -133,7 +133,7 @@ void CalculateViewController::tappedKeypadButtonWithValue(const std::string& tit
   field.setText(text);
   caret = std::min(caret, utf8Length(text));
   field.setSelection({caret, caret});
-  keepInputs();
+  keepInputs(Durability::relaxed);
 }
 
 void CalculateViewController::tappedDeleteButton() {
@@ -150,7 +150,7 @@ void CalculateViewController::tappedDeleteButton() {
     field.setText(withoutRange(text, selection.start, selection.end));
     field.setSelection({selection.start, selection.start});
   }
-  keepInputs();
+  keepInputs(Durability::relaxed);
 }
 
 // ---- Calculating -------------------------------------------------------------------
@@ -242,13 +242,13 @@ void CalculateViewController::restoreFields() {
   }
 }
 
-void CalculateViewController::keepInputs() {
+void CalculateViewController::keepInputs(Durability durability) {
   Calculation record;
   const std::pair<const char*, TextField*> pairs[] = {{"a", aTextField.get()}, {"b", bTextField.get()}, {"c", cTextField.get()}};
   for (auto [key, field] : pairs) {
     if (!field->text().empty()) record.inputParameters.emplace(key, field->text());
   }
-  app_.calcManager().setCurrentCalculation(record);
+  app_.calcManager().setCurrentCalculation(record, durability);
 }
 
 }  // namespace acm

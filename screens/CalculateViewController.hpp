@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UserDefaults.hpp"
 #include "platform/ui/Layout.hpp"
 #include "platform/ui/Widgets.hpp"
 
@@ -45,7 +46,7 @@ class CalculateViewController : public LayoutViewController, private TextField::
   void showError(const std::string& key, const std::vector<TextField*>& fields);
   void setUpToolbar();
   void restoreFields();
-  void keepInputs();
+  void keepInputs(Durability durability = Durability::full);
   void fill(const std::map<std::string, std::string>& inputs);
   std::vector<TextField*> fields() const;
   void highlightAll(const Color& color);
