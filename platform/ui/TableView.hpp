@@ -42,9 +42,9 @@ class TableView : public View {
 
   // Cells beyond the reported range kept on each side, so that a short
   // scroll finds them ready.
-  static constexpr size_t kOverscan = 6;
+  static constexpr size_t kOverscan = 4;
   // Items assumed on screen before the browser has reported.
-  static constexpr size_t kInitialItems = 24;
+  static constexpr size_t kInitialItems = 10;
 
   TableView(Ui& ui, std::string id) : View(ui, std::move(id), "table") {}
 
