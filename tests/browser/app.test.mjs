@@ -130,9 +130,17 @@ describe('the app in a browser', () => {
     const text = await page.locator('[data-testid="solutionTable"]').innerText();
     for (let step = 1; step <= 4; step += 1) assert.match(text, new RegExp(`Step ${step}\\s+`), `Step ${step} is shown`);
     assert.ok(await page.locator('[data-testid="solutionTable"] .katex').count() >= 5, 'formulas are typeset');
-    const mathml = await page.locator('[data-testid="solutionTable"] annotation').allTextContents();
-    assert.ok(mathml.includes('1x^2 + 5x + 6 = \\left(1x + 2\\right)\\left(1x + 3\\right)'),
-      'the result (x + 2)(x + 3) is typeset');
+    // The result row may lie below the screen: bring it up, then wait for
+    // its formula to be typeset.
+    const result = '1x^2 + 5x + 6 = \\left(1x + 2\\right)\\left(1x + 3\\right)';
+    const typeset = () => page.locator('[data-testid="solutionTable"] annotation').evaluateAll(
+      (annotations, source) => annotations.some((annotation) => annotation.textContent === source), result);
+    for (let scrolls = 0; !(await typeset()) && scrolls < 20; scrolls += 1) {
+      await page.locator('[data-testid="solutionTable"]').evaluate((table) => table.scrollBy(0, 300));
+      await page.waitForTimeout(150);
+    }
+    assert.ok(await typeset(), 'the result (x + 2)(x + 3) is typeset');
+    await page.locator('[data-testid="solutionTable"]').evaluate((table) => { table.scrollTop = 0; });
     await screenshot(page, 'app-solution');
     assert.deepEqual(problems, []);
     await context.close();
