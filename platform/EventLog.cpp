@@ -1,5 +1,7 @@
 #include "platform/EventLog.hpp"
 
+#include "platform/SqliteSupport.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -12,10 +14,14 @@
 namespace acm {
 namespace {
 
+using sqlite::StatementUse;
+using sqlite::execute;
+using sqlite::enableWriteAheadLog;
+using sqlite::kBusyTimeoutMilliseconds;
+
 constexpr const char* kDatabaseFileName = "acmethod.sqlite3";
 // The user-defaults connection may be syncing a write; waiting for it is
 // better than losing the event.
-constexpr int kBusyTimeoutMilliseconds = 5000;
 constexpr std::size_t kMaxNameLength = 40;
 
 constexpr const char* kSchema =
@@ -38,63 +44,6 @@ constexpr const char* kRecentOfDevice =
 // matches.
 constexpr const char* kTrim =
     "DELETE FROM analytics_events WHERE id <= (SELECT id FROM analytics_events ORDER BY id DESC LIMIT 1 OFFSET ?1)";
-
-// Resets a cached statement after its call, so that a finished read does not
-// keep its snapshot open and hold back checkpoints.
-class StatementUse {
- public:
-  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
-  ~StatementUse() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-  StatementUse(const StatementUse&) = delete;
-  StatementUse& operator=(const StatementUse&) = delete;
-
-  // A null pointer would bind SQL NULL, which the NOT NULL columns refuse.
-  bool bindText(int index, std::string_view text) {
-    return sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
-           SQLITE_OK;
-  }
-  bool bindCount(int index, std::size_t count) {
-    const auto clamped = std::min<std::size_t>(count, std::numeric_limits<sqlite3_int64>::max());
-    return sqlite3_bind_int64(statement_, index, static_cast<sqlite3_int64>(clamped)) == SQLITE_OK;
-  }
-  int step() { return sqlite3_step(statement_); }
-  std::string text(int column) const {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    const int length = sqlite3_column_bytes(statement_, column);
-    return bytes && length > 0 ? std::string(bytes, static_cast<std::size_t>(length)) : std::string();
-  }
-  std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-
- private:
-  sqlite3_stmt* statement_;
-};
-
-// While another connection is creating the file, SQLite answers the switch
-// to WAL with SQLITE_BUSY or the old mode without consulting the busy
-// handler, so this waits by itself for as long as the busy timeout would.
-bool enableWriteAheadLog(sqlite3* db) {
-  constexpr int kPauseMilliseconds = 5;
-  for (int waited = 0;; waited += kPauseMilliseconds) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(statement);
-      return false;
-    }
-    const int stepped = sqlite3_step(statement);
-    bool enabled = false;
-    if (stepped == SQLITE_ROW) {
-      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      enabled = mode && sqlite3_stricmp(mode, "wal") == 0;
-    }
-    sqlite3_finalize(statement);
-    if (enabled) return true;
-    if ((stepped != SQLITE_ROW && stepped != SQLITE_BUSY) || waited >= kBusyTimeoutMilliseconds) return false;
-    sqlite3_sleep(kPauseMilliseconds);
-  }
-}
 
 std::string isoTimestamp(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;

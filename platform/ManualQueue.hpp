@@ -48,10 +48,11 @@ class ManualQueue final : public MainQueue {
 
  private:
   void run(const Task& task) {
+    const bool outer = running_;
     running_ = true;
     task();
     if (afterTask_) afterTask_();
-    running_ = false;
+    running_ = outer;
   }
 
   std::deque<Task> pending_;

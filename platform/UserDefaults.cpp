@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.hpp"
 
+#include "platform/SqliteSupport.hpp"
+
 #include <sqlite3.h>
 
 #include <cassert>
@@ -10,9 +12,13 @@
 namespace acm {
 namespace {
 
+using sqlite::StatementUse;
+using sqlite::execute;
+using sqlite::enableWriteAheadLog;
+using sqlite::kBusyTimeoutMilliseconds;
+
 constexpr const char* kDatabaseFileName = "acmethod.sqlite3";
 // Long enough for another process's write, including its fsync, to finish.
-constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS user_defaults ("
@@ -26,61 +32,6 @@ constexpr const char* kUpsertValue =
     "INSERT INTO user_defaults (device, key, value) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (device, key) DO UPDATE SET value = excluded.value";
 constexpr const char* kDeleteValue = "DELETE FROM user_defaults WHERE device = ?1 AND key = ?2";
-
-// Leaves a cached statement ready for its next call and, for a read, ends
-// the read transaction, which would otherwise keep its snapshot (and stop
-// checkpoints) until the next call.
-class StatementUse {
- public:
-  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
-  ~StatementUse() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-  StatementUse(const StatementUse&) = delete;
-  StatementUse& operator=(const StatementUse&) = delete;
-
-  // SQLite reads a null pointer as SQL NULL even with a zero length, which
-  // the NOT NULL columns refuse; empty text and blobs need a real address.
-  bool bindText(int index, std::string_view text) {
-    return sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
-  }
-  bool bindBlob(int index, std::string_view bytes) {
-    return sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC) == SQLITE_OK;
-  }
-  int step() { return sqlite3_step(statement_); }
-  sqlite3_stmt* get() const { return statement_; }
-
- private:
-  sqlite3_stmt* statement_;
-};
-
-bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-// Switching to WAL needs the file to itself for a moment. While another
-// process is creating the database SQLite answers SQLITE_BUSY, or the old
-// mode, without consulting the busy handler, so this waits by itself, as
-// long as the busy timeout would. The answer names the mode now in force.
-bool enableWriteAheadLog(sqlite3* db) {
-  constexpr int kPauseMilliseconds = 5;
-  for (int waited = 0;; waited += kPauseMilliseconds) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(statement);
-      return false;
-    }
-    const int stepped = sqlite3_step(statement);
-    bool enabled = false;
-    if (stepped == SQLITE_ROW) {
-      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      enabled = mode && sqlite3_stricmp(mode, "wal") == 0;
-    }
-    sqlite3_finalize(statement);
-    if (enabled) return true;
-    if ((stepped != SQLITE_ROW && stepped != SQLITE_BUSY) || waited >= kBusyTimeoutMilliseconds) return false;
-    sqlite3_sleep(kPauseMilliseconds);
-  }
-}
 
 void report(std::string* error, std::string message) {
   if (error) *error = std::move(message);

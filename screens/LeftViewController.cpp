@@ -4,19 +4,11 @@
 
 namespace acm {
 
-LeftViewController::LeftViewController(AppContext& app, const std::string& layout, const std::string& identifier)
-    : LayoutViewController(app.ui(), app.screenName("LeftViewController"), layout, identifier) {}
+ListScreen::ListScreen(AppContext& app, const std::string& className, const std::string& layout,
+                       const std::string& identifier)
+    : LayoutViewController(app.ui(), app.screenName(className), layout, identifier) {}
 
-void LeftViewController::viewDidLoad() {
-  tableView->setDataSource(this);
-  tableView->reloadData();
-}
-
-HistoryTableViewController::HistoryTableViewController(AppContext& app, const std::string& layout,
-                                                       const std::string& identifier)
-    : LayoutViewController(app.ui(), app.screenName("HistoryTableViewController"), layout, identifier) {}
-
-void HistoryTableViewController::viewDidLoad() {
+void ListScreen::viewDidLoad() {
   tableView->setDataSource(this);
   tableView->reloadData();
 }

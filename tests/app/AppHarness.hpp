@@ -43,6 +43,10 @@ class AppHarness {
   // Runs code on the instance's main queue, as app code must.
   template <typename F>
   void run(F&& work) {
+    if (queue_.isCurrent()) {
+      work();
+      return;
+    }
     queue_.post(std::forward<F>(work));
     queue_.runPending();
   }
