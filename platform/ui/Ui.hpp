@@ -31,6 +31,11 @@ class Ui {
   using CallResult = std::function<void(bool ok, const nlohmann::json& value)>;
 
   explicit Ui(MainQueue& queue) : queue_(queue) {}
+  // The tree goes first: widgets leave the registry and the dirty set on
+  // their way out.
+  ~Ui() { window_.reset(); }
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
 
   MainQueue& queue() const { return queue_; }
   // Widget setters call this: app code runs only on the main queue.
