@@ -44,7 +44,6 @@ std::string AppInstance::launch(const LaunchOptions& options) {
           // gets no app, and the log says why.
           std::cerr << "acmethod: launch failed: " << error.what() << '\n';
           core_.reset();
-          answer = errorBody("launchFailed");
           return;
         }
         std::lock_guard lock(mutex_);
@@ -52,7 +51,7 @@ std::string AppInstance::launch(const LaunchOptions& options) {
             -1, ' ', false, nlohmann::json::error_handler_t::replace);
       },
       std::chrono::seconds(10));
-  return ran ? answer : errorBody("launchTimeout");
+  return ran ? answer : std::string();
 }
 
 void AppInstance::flushOutsideEvents() {

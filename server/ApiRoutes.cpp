@@ -76,6 +76,10 @@ void launch(ServerState& state, const httplib::Request& req, httplib::Response& 
   if (!session) return setError(res, 503, "unavailable");
   options->device = *device;
   std::string launched = session->launch(*options);
+  if (launched.empty()) {
+    session->close();
+    return setError(res, 503, "launchFailed");
+  }
   state.registry.add(std::move(*reservation.slot), std::make_shared<Instance>(*id, *device, std::move(session)));
 
   if (newDevice) res.set_header("Set-Cookie", deviceCookie(*device));

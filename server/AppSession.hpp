@@ -36,7 +36,8 @@ class AppSession {
  public:
   virtual ~AppSession() = default;
 
-  // Runs the launch sequence; returns {v, snapshot} encoded.
+  // Runs the launch sequence; returns {v, snapshot} encoded, or the empty
+  // text when the app could not start (the page then gets a 503).
   virtual std::string launch(const LaunchOptions& options) = 0;
 
   // Hands the event (the JSON text of one protocol event, already checked to

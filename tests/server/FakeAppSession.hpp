@@ -41,6 +41,12 @@ class FakeAppState {
     while (!batches_.empty() && batches_.front().first <= v) batches_.pop_front();
   }
 
+  // Makes the next launch fail, as an app whose screens cannot be built.
+  void failLaunch() {
+    std::lock_guard lock(mutex_);
+    failsLaunch_ = true;
+  }
+
   std::optional<LaunchOptions> launchedWith() const {
     std::lock_guard lock(mutex_);
     return launchedWith_;
@@ -87,6 +93,7 @@ class FakeAppState {
   int streamsWaiting_ = 0;
   bool closed_ = false;
   bool sleepsThroughClose_ = false;
+  bool failsLaunch_ = false;
 };
 
 class FakeAppSession final : public AppSession {
@@ -99,7 +106,7 @@ class FakeAppSession final : public AppSession {
   std::string launch(const LaunchOptions& options) override {
     std::lock_guard lock(state_->mutex_);
     state_->launchedWith_ = options;
-    return launchAnswer;
+    return state_->failsLaunch_ ? std::string() : launchAnswer;
   }
 
   EventAnswer deliver(const std::string& eventJson, std::chrono::milliseconds) override {
@@ -147,6 +154,7 @@ class FakeApp {
     return [this]() -> std::unique_ptr<AppSession> {
       auto state = std::make_shared<FakeAppState>();
       std::lock_guard lock(mutex_);
+      if (std::exchange(failNext_, false)) state->failLaunch();
       made_.push_back(state);
       return std::make_unique<FakeAppSession>(state);
     };
@@ -157,6 +165,12 @@ class FakeApp {
     return made_.size();
   }
 
+  // The next session made cannot start its app.
+  void failNextLaunch() {
+    std::lock_guard lock(mutex_);
+    failNext_ = true;
+  }
+
   FakeAppState& instance(std::size_t i) {
     std::lock_guard lock(mutex_);
     return *made_.at(i);
@@ -165,6 +179,7 @@ class FakeApp {
  private:
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<FakeAppState>> made_;
+  bool failNext_ = false;
 };
 
 }  // namespace acm::servertest

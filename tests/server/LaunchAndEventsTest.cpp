@@ -36,6 +36,16 @@ TEST(ServerLaunch, GivesANewBrowserADeviceCookieAndAnInstance) {
   EXPECT_EQ(options->viewportHeight, 768);
 }
 
+TEST(ServerLaunch, AnAppThatCannotStartGivesNoInstance) {
+  TestServer server;
+  server.app.failNextLaunch();
+  Launched failed = launch(server, "", "{}");
+  EXPECT_EQ(failed.status, 503);
+  EXPECT_EQ(failed.body, Json::parse(R"({"error":"launchFailed"})"));
+  EXPECT_TRUE(server.app.instance(0).awaitClosed(std::chrono::seconds(2)));
+  EXPECT_EQ(launch(server, "", "{}").status, 200) << "a later launch still works";
+}
+
 TEST(ServerLaunch, KeepsAValidDeviceCookieAndReplacesAnyOther) {
   TestServer server;
   std::string known = launch(server).device;
