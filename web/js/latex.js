@@ -21,7 +21,7 @@ export function prepare(latex) {
   return latex
     .replace(/\\begin\{eqalign\}/g, '\\begin{aligned}')
     .replace(/\\end\{eqalign\}/g, '\\end{aligned}')
-    .replace(/(^|[^{\\])\?_([12])/g, '$1{?}_$2');
+    .replace(/(?<!\\)\?_([12])/g, '{?}_$1');
 }
 
 // Typesets `latex` into `el`. When KaTeX cannot, the source is shown as
