@@ -32,19 +32,7 @@ inline std::string replacingAll(std::string text, std::string_view from, std::st
 }
 
 // Splits at every separator and drops the empty pieces: "/4" gives ["4"].
-inline std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) pieces.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
-// The same with a separator of several bytes, such as "§" in UTF-8.
+// The separator may have several bytes, such as "§" in UTF-8.
 inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::string_view separator) {
   std::vector<std::string> pieces;
   size_t start = 0;
@@ -55,6 +43,10 @@ inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::s
     start = end + separator.size();
   }
   return pieces;
+}
+
+inline std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator) {
+  return splitDroppingEmpty(text, std::string_view(&separator, 1));
 }
 
 }  // namespace acm

@@ -44,7 +44,6 @@ class ManualQueue final : public MainQueue {
   }
 
   std::chrono::milliseconds now() const { return now_; }
-  size_t pendingTimers() const { return timers_.size(); }
 
  private:
   void run(const Task& task) {

@@ -57,6 +57,10 @@ std::vector<TextField*> CalculateViewController::fields() const {
   return {aTextField.get(), bTextField.get(), cTextField.get()};
 }
 
+std::array<std::pair<const char*, TextField*>, 3> CalculateViewController::fieldsByKey() const {
+  return {{{"a", aTextField.get()}, {"b", bTextField.get()}, {"c", cTextField.get()}}};
+}
+
 void CalculateViewController::highlightAll(const Color& color) {
   for (TextField* field : fields()) field->setHighlightColor(color);
 }
@@ -223,8 +227,7 @@ void CalculateViewController::handleClearAllButton() {
 // ---- Carrying the inputs -------------------------------------------------------------
 
 void CalculateViewController::fill(const std::map<std::string, std::string>& inputs) {
-  const std::pair<const char*, TextField*> pairs[] = {{"a", aTextField.get()}, {"b", bTextField.get()}, {"c", cTextField.get()}};
-  for (auto [key, field] : pairs) {
+  for (auto [key, field] : fieldsByKey()) {
     auto found = inputs.find(key);
     field->setText(found == inputs.end() ? "" : found->second);
     const size_t end = utf8Length(field->text());
@@ -244,8 +247,7 @@ void CalculateViewController::restoreFields() {
 
 void CalculateViewController::keepInputs(Durability durability) {
   Calculation record;
-  const std::pair<const char*, TextField*> pairs[] = {{"a", aTextField.get()}, {"b", bTextField.get()}, {"c", cTextField.get()}};
-  for (auto [key, field] : pairs) {
+  for (auto [key, field] : fieldsByKey()) {
     if (!field->text().empty()) record.inputParameters.emplace(key, field->text());
   }
   app_.calcManager().setCurrentCalculation(record, durability);

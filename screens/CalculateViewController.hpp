@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ class CalculateViewController : public LayoutViewController, private TextField::
   void keepInputs(Durability durability = Durability::full);
   void fill(const std::map<std::string, std::string>& inputs);
   std::vector<TextField*> fields() const;
+  // The fields under the keys of a record's inputParameters.
+  std::array<std::pair<const char*, TextField*>, 3> fieldsByKey() const;
   void highlightAll(const Color& color);
 
   // TextField::Delegate

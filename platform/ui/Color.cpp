@@ -48,4 +48,10 @@ std::string Color::css() const {
   return text;
 }
 
+std::optional<Color> Color::fromCss(const std::string& text) {
+  unsigned r = 0, g = 0, b = 0, a = 255;
+  if (std::sscanf(text.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) < 3) return std::nullopt;
+  return Color{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+}
+
 }  // namespace acm

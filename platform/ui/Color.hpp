@@ -29,8 +29,9 @@ struct Color {
   HSB hsb() const;
   static Color fromHSB(const HSB& hsb);
 
-  // "#rrggbbaa", as the renderer takes colours.
+  // "#rrggbbaa", as the renderer takes colours, and back ("#rrggbb" too).
   std::string css() const;
+  static std::optional<Color> fromCss(const std::string& text);
 };
 
 }  // namespace acm

@@ -99,22 +99,6 @@ void ToolbarController::placeBarViews() {
   }
 }
 
-void ToolbarController::viewWillAppear(bool animated) {
-  if (content_) content_->beginAppearance(true, animated);
-}
-
-void ToolbarController::viewDidAppear(bool animated) {
-  if (content_) content_->endAppearance(true, animated);
-}
-
-void ToolbarController::viewWillDisappear(bool animated) {
-  if (content_) content_->beginAppearance(false, animated);
-}
-
-void ToolbarController::viewDidDisappear(bool animated) {
-  if (content_) content_->endAppearance(false, animated);
-}
-
 // ---- Drawer -----------------------------------------------------------------------
 
 NavigationDrawerController::NavigationDrawerController(Ui& ui, std::string name, std::shared_ptr<ViewController> root,
@@ -182,22 +166,6 @@ void NavigationDrawerController::transition(std::shared_ptr<ViewController> root
   if (completion) completion();
 }
 
-void NavigationDrawerController::viewWillAppear(bool animated) {
-  if (root_) root_->beginAppearance(true, animated);
-}
-
-void NavigationDrawerController::viewDidAppear(bool animated) {
-  if (root_) root_->endAppearance(true, animated);
-}
-
-void NavigationDrawerController::viewWillDisappear(bool animated) {
-  if (root_) root_->beginAppearance(false, animated);
-}
-
-void NavigationDrawerController::viewDidDisappear(bool animated) {
-  if (root_) root_->endAppearance(false, animated);
-}
-
 // ---- Tabs --------------------------------------------------------------------------
 
 TabsController::TabsController(Ui& ui, std::string name, std::vector<std::shared_ptr<ViewController>> pages,
@@ -263,21 +231,10 @@ void TabsController::setIndicatorColor(std::optional<Color> color) { frame(view(
 void TabsController::setStripBackground(std::optional<Color> color) { frame(view()).set("stripBg", toJson(color)); }
 void TabsController::setStripAtTop(bool top) { frame(view()).set("stripAt", top ? "top" : "bottom"); }
 
-void TabsController::viewWillAppear(bool animated) {
-  refreshTabItems();
-  if (selected_ < pages_.size()) pages_[selected_]->beginAppearance(true, animated);
+ViewController* TabsController::shownChild() const {
+  return selected_ < pages_.size() ? pages_[selected_].get() : nullptr;
 }
 
-void TabsController::viewDidAppear(bool animated) {
-  if (selected_ < pages_.size()) pages_[selected_]->endAppearance(true, animated);
-}
-
-void TabsController::viewWillDisappear(bool animated) {
-  if (selected_ < pages_.size()) pages_[selected_]->beginAppearance(false, animated);
-}
-
-void TabsController::viewDidDisappear(bool animated) {
-  if (selected_ < pages_.size()) pages_[selected_]->endAppearance(false, animated);
-}
+void TabsController::viewWillAppear(bool) { refreshTabItems(); }
 
 }  // namespace acm

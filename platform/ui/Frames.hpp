@@ -37,10 +37,7 @@ class ToolbarController : public ViewController {
   const std::vector<std::shared_ptr<View>>& rightViews() const { return right_; }
   View& toolbar() { view(); return *toolbar_; }
 
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
-  void viewDidDisappear(bool animated) override;
+  ViewController* shownChild() const override { return content_.get(); }
 
  protected:
   std::shared_ptr<View> loadView() override;
@@ -67,10 +64,7 @@ class NavigationDrawerController : public ViewController {
   // Replaces the content screen; `completion` runs when it shows.
   void transition(std::shared_ptr<ViewController> root, std::function<void()> completion = {});
 
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
-  void viewDidDisappear(bool animated) override;
+  ViewController* shownChild() const override { return root_.get(); }
 
  protected:
   std::shared_ptr<View> loadView() override;
@@ -97,10 +91,8 @@ class TabsController : public ViewController {
   void setStripBackground(std::optional<Color> color);
   void setStripAtTop(bool top);
 
+  ViewController* shownChild() const override;
   void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
-  void viewDidDisappear(bool animated) override;
 
  protected:
   std::shared_ptr<View> loadView() override;

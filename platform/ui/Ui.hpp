@@ -46,11 +46,9 @@ class Ui {
   void registerView(View& view);
   void unregisterView(View& view);
   View* find(const std::string& id) const;
-  size_t viewCount() const { return views_.size(); }
 
   void setWindow(std::shared_ptr<WindowView> window);
   WindowView* window() const { return window_.get(); }
-  std::shared_ptr<WindowView> windowPointer() const { return window_; }
 
   void markDirty(View& view) { dirty_.insert(&view); }
   void forgetDirty(View& view) { dirty_.erase(&view); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 
 #include "platform/ui/Ui.hpp"
 
@@ -147,14 +146,12 @@ bool View::isEnabled() const { return propertyOr("enabled", true); }
 void View::setEnabled(bool enabled) { setProperty("enabled", enabled); }
 void View::setSlot(std::string slot) { setProperty("slot", std::move(slot)); }
 
-std::optional<Color> View::backgroundColor() const {
-  const auto& value = property("bg");
-  if (!value.is_string()) return std::nullopt;
-  const std::string text = value.get<std::string>();
-  unsigned r = 0, g = 0, b = 0, a = 255;
-  if (std::sscanf(text.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) < 3) return std::nullopt;
-  return Color{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+std::optional<Color> View::colorProperty(std::string_view key) const {
+  const auto& value = property(key);
+  return value.is_string() ? Color::fromCss(value.get<std::string>()) : std::nullopt;
 }
+
+std::optional<Color> View::backgroundColor() const { return colorProperty("bg"); }
 
 void View::setBackgroundColor(std::optional<Color> color) { setProperty("bg", toJson(color)); }
 

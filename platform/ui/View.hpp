@@ -113,6 +113,8 @@ class View : public std::enable_shared_from_this<View> {
   // Stores a value the browser already shows (a caret it moved), so nothing
   // is sent back.
   void setPropertyQuietly(std::string_view key, nlohmann::json value);
+  // A colour property; nothing when it was never set or is null.
+  std::optional<Color> colorProperty(std::string_view key) const;
   template <typename T>
   T propertyOr(std::string_view key, T fallback) const {
     const auto& value = property(key);

@@ -78,11 +78,13 @@ void ViewController::setPageTabItem(TabItem item) {
 void ViewController::beginAppearance(bool appearing, bool animated) {
   if (appearing) viewWillAppear(animated);
   else viewWillDisappear(animated);
+  if (auto* child = shownChild()) child->beginAppearance(appearing, animated);
 }
 
 void ViewController::endAppearance(bool appearing, bool animated) {
   if (appearing) viewDidAppear(animated);
   else viewDidDisappear(animated);
+  if (auto* child = shownChild()) child->endAppearance(appearing, animated);
 }
 
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,

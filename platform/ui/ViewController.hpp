@@ -79,10 +79,12 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   ViewController* presentedViewController() const { return presented_.get(); }
   ViewController* presentingViewController() const { return presenting_; }
 
-  // The lifecycle calls for this screen and its children, as a container
-  // shows or hides it.
+  // The lifecycle calls for this screen, and then for the child it shows,
+  // as a container shows or hides it.
   void beginAppearance(bool appearing, bool animated);
   void endAppearance(bool appearing, bool animated);
+  // The child whose appearance follows this screen's: a frame's content.
+  virtual ViewController* shownChild() const { return nullptr; }
 
  protected:
   // Builds the root view when none was set: an empty view by default.

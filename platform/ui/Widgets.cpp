@@ -1,7 +1,6 @@
 #include "platform/ui/Widgets.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/ui/Utf8.hpp"
 
@@ -90,13 +89,7 @@ void TextField::setSelection(TextSelection selection) {
   setProperty("sel", nlohmann::json::array({selection.start, selection.end}));
 }
 
-std::optional<Color> TextField::highlightColor() const {
-  const auto& value = property("highlight");
-  if (!value.is_string()) return std::nullopt;
-  unsigned r = 0, g = 0, b = 0, a = 255;
-  if (std::sscanf(value.get<std::string>().c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) < 3) return std::nullopt;
-  return Color{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
-}
+std::optional<Color> TextField::highlightColor() const { return colorProperty("highlight"); }
 
 EventOutcome TextField::handleEvent(std::string_view event, const nlohmann::json& body) {
   auto keepAlive = shared_from_this();
